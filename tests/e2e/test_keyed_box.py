@@ -8,10 +8,12 @@ import hmac
 import os
 import re
 import socket
+import subprocess
 import threading
 import time
+import urllib.request
 
-from harness import main, run
+from harness import BIN_DIR, eventually, main, run
 from segment import Listener, OperatorSegment
 
 KEY = b"the fleet's key\n, any bytes"
@@ -136,6 +138,43 @@ class KeyedBoxes(OperatorSegment):
             flooder.join()
         self.assertLess(unsigned.count(0), 3)  # the flood has the box's budget
         self.assertEqual(signed_answered, [0, 0, 0])
+
+    def test_the_box_counts_what_it_refused_and_prometheus_reads_it(self):
+        box = self.serving_box(BOX_A, files=KEYED)
+        good = signed("cpu=0", 50, BOX_A)
+        self.send(good, BOX_A)
+        self.wait_for_setting(box, "OLed_a_cpu=0")
+        sent = {"not_signed": 5, "old_counter": 3, "wrong_mac": 4}
+        for n in range(5):
+            self.refused(box, BOX_A, "vi=%d" % (n % 2), "not signed")
+        for _ in range(3):
+            self.refused(box, BOX_A, good, "counter 50 not above the last accepted")
+        for n in range(4):
+            self.refused(box, BOX_A, signed("vi=0", 60 + n, BOX_B), "wrong MAC")
+        stats = self.oledctl("get", "--stats", "--box", BOX_A)
+        self.assertEqual(stats.returncode, 0, stats.stderr)
+        for reason, count in sent.items():
+            self.assertIn("\ndatagrams_refused_%s=%d\n" % (reason, count), stats.stdout)
+
+        token = os.path.join(box.out, "token")
+        with open(token, "w") as f:
+            f.write("scrape-token-0123456789")
+        serve = subprocess.Popen(self.netns.exec_args([os.path.join(BIN_DIR, "oledctl"), "serve", "--token-file",
+                                                       token, "--timeout", "1"]), stdout=subprocess.DEVNULL)
+        self.addCleanup(serve.wait)
+        self.addCleanup(serve.kill)
+
+        def scrape():
+            request = urllib.request.Request("http://127.0.0.1:16180/probe?target=" + BOX_A,
+                                             headers={"Authorization": "Bearer scrape-token-0123456789"})
+            with self.netns.entered(), urllib.request.urlopen(request, timeout=5) as answer:
+                return answer.read().decode()
+
+        exposition = eventually(scrape, 10, "a scrape of /probe")
+        for reason, count in sent.items():
+            self.assertIn('oled_box_datagrams_refused_total{reason="%s"} %d\n' % (reason, count), exposition)
+        self.assertIn("oled_box_start_time_seconds ", exposition)
+        self.assertIn('oled_box_saves_total{file="counter"} 1\n', exposition)
 
     def test_a_signed_change_is_on_flash_before_it_takes_effect(self):
         box = self.box(netns=self.station(BOX_A), files=KEYED)
